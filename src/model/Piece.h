@@ -121,6 +121,9 @@ struct Piece {
     std::string suppressionMask;  // one "1" (sounds) / "0" (suppressed) per track
 
     int currentTrack = 1;
+    // The name of the running menu command ("mnuFilRecalc", "btnAccept", ...),
+    // which dialogs and operations read to choose their captions and steps.
+    std::string currentOperation;
 
     // The number of tracks the tables were sized for (0 before the first allocation).
     int AllocatedTracks() const { return itemCount.size() > 0 ? itemCount.size() - 1 : 0; }
