@@ -9,7 +9,9 @@ MsgResult ConsoleUi::MessageBox(const std::string& text, const std::string& titl
     std::string line = text;
     for (auto& c : line)
         if (c == '\r' || c == '\n') c = ' ';
-    err_ << (title.empty() ? std::string("klx") : title) << ": " << line << "\n";
+    // A blank title (some messages have one of three blanks) names the program instead.
+    const bool blank = title.find_first_not_of(' ') == std::string::npos;
+    err_ << (blank ? std::string("klx") : title) << ": " << line << "\n";
     switch (buttons) {
         case MsgButtons::Ok: return MsgResult::Ok;
         case MsgButtons::OkCancel: return MsgResult::Cancel;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -12,11 +13,22 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <cerrno>
 
 #include "entry/ui/RecentTitles.h"
 #include "entry/ui/frmTrackSel.h"
+#include "midifile/MidExport.h"
+#include "midifile/ui/frmMidFile.h"
 #include "model/Title.h"
 #include "notation/Recalc.h"
+#include "playback/MidiOutput.h"
+#include "playback/PlayMusic.h"
+#include "playback/Player.h"
+#include "playback/Suppress.h"
+#include "playback/TickEngine.h"
+#include "playback/ui/ProgramWait.h"
+#include "playback/ui/frmSelectOutput.h"
+#include "playback/ui/frmStartEnd.h"
 #include "shell/ui/HelpWindow.h"
 
 namespace keyloom::ui {
@@ -107,6 +119,33 @@ constexpr EntryLabel kLabels[4] = {EntryLabel::Octave, EntryLabel::NoteValue, En
 constexpr MenuHeading kHeadings[5] = {MenuHeading::File, MenuHeading::Edit, MenuHeading::Play, MenuHeading::Misc,
                                       MenuHeading::Help};
 
+// While a performance plays, every key of the application comes here: the
+// space bar, wherever the focus is, asks the player to stop; every other key
+// is swallowed, so no field, button or shortcut acts meanwhile.
+class PlayKeyFilter final : public QObject {
+public:
+    PlayKeyFilter(std::atomic<bool>& stopRequest, QObject* parent) : QObject(parent), stopRequest_(stopRequest) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) stopRequest_.store(true);
+                return true;
+            case QEvent::ShortcutOverride:
+                // Accepted: no shortcut fires; the key press then comes here.
+                event->accept();
+                return true;
+            case QEvent::KeyRelease:
+            case QEvent::Shortcut: return true;
+            default: return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    std::atomic<bool>& stopRequest_;
+};
+
 const char* kHelpContextProperty = "helpContext";
 const char* kAvailableProperty = "available";
 
@@ -119,8 +158,16 @@ frmKLX::frmKLX(ShellState& shell, Profile& profile, QWidget* parent)
     setFont(SansFont(8.25));
     model_ = std::make_unique<EntryModel>(piece_, files_, timing_, ui_);
 
-    ui_.onHintLine = [this](const QString& t) { pnlComment1_->setText(t); };
-    ui_.onKeyLine = [this](const QString& t) { pnlComment2_->setText(t); };
+    // Progress texts are written in the middle of long operations that do
+    // not return to the event loop (Recalc, export): they are painted at once.
+    ui_.onHintLine = [this](const QString& t) {
+        pnlComment1_->setText(t);
+        if (pnlComment1_->isVisible()) pnlComment1_->repaint();
+    };
+    ui_.onKeyLine = [this](const QString& t) {
+        pnlComment2_->setText(t);
+        if (pnlComment2_->isVisible()) pnlComment2_->repaint();
+    };
     ui_.onTrackCount = [this](int track, const QString& t) {
         if (track >= 1 && track <= 16) trkDat_[static_cast<size_t>(track - 1)]->setText(t);
     };
@@ -130,12 +177,17 @@ frmKLX::frmKLX(ShellState& shell, Profile& profile, QWidget* parent)
     BuildControls();
     BuildMenus();
     help_ = new HelpWindow(this);
+    playKeys_ = new PlayKeyFilter(stopRequest_, this);
     // The designed client area: 9480 x 6690 twips below the menu bar.
     resize(Tw(9480), Tw(6690) + menuBar()->sizeHint().height());
     Mirror(false);
 }
 
-frmKLX::~frmKLX() { files_.CloseAll(); }
+frmKLX::~frmKLX() {
+    qApp->removeEventFilter(playKeys_);
+    AbortPlaying();
+    files_.CloseAll();
+}
 
 void frmKLX::BuildControls() {
     central_ = new QWidget(this);
@@ -269,7 +321,8 @@ void frmKLX::BuildMenus() {
             &frmKLX::FileRecalc);
     connect(AddItem(mnuFile_, "&Delete", "mnuFilDelete", 11, true), &QAction::triggered, this, &frmKLX::FileDelete);
     connect(AddItem(mnuFile_, "&Save", "mnuFilSave", 11, true), &QAction::triggered, this, &frmKLX::FileSave);
-    AddItem(mnuFile_, "&Make .MID file...", "mnuFilMid", 11, false);
+    connect(AddItem(mnuFile_, "&Make .MID file...", "mnuFilMid", 11, true), &QAction::triggered, this,
+            &frmKLX::FileMakeMid);
     mnuFile_->addSeparator()->setObjectName(QStringLiteral("mnuFilLine"));
     connect(AddItem(mnuFile_, "E&xit", "mnuFilExit", 11, true), &QAction::triggered, this, [this] { FileExit(); });
     fileArray_[0] = mnuFile_->addSeparator();
@@ -299,16 +352,21 @@ void frmKLX::BuildMenus() {
     AddItem(mnuEdit_, "S&et a Track to Rests", "mnuEdtRests", 0, false);
 
     mnuPlay_ = AddMenu("&Play", "mnuPlay", 22, MenuHeading::Play);
-    AddItem(mnuPlay_, "Play the &Music...", "mnuPlyMusic1", 22, false);
+    connect(AddItem(mnuPlay_, "Play the &Music...", "mnuPlyMusic1", 22, true), &QAction::triggered, this,
+            &frmKLX::PlayMusic);
     AddItem(mnuPlay_, "&Balance Tracks...", "mnuPlyBalance", 22, false);
-    AddItem(mnuPlay_, "&Suppress...", "mnuPlySuppress", 22, false);
-    AddItem(mnuPlay_, "&Reinstate...", "mnuPlyReinstate", 22, false);
+    connect(AddItem(mnuPlay_, "&Suppress...", "mnuPlySuppress", 22, true), &QAction::triggered, this,
+            &frmKLX::PlaySuppress);
+    connect(AddItem(mnuPlay_, "&Reinstate...", "mnuPlyReinstate", 22, true), &QAction::triggered, this,
+            &frmKLX::PlayReinstate);
 
     mnuMisc_ = AddMenu("&Miscellaneous", "mnuMisc", 23, MenuHeading::Misc);
     AddItem(mnuMisc_, "&Set Parameters...", "mnuMisParameters", 25, false);
     AddItem(mnuMisc_, "Change &Directory...", "mnuMisDirectory", 26, false);
-    AddItem(mnuMisc_, "Select &Output...", "mnuMiscMidiMapper", 27, false);
-    AddItem(mnuMisc_, "&Play .Mid File", "mnuPlayMid", 22, false);
+    connect(AddItem(mnuMisc_, "Select &Output...", "mnuMiscMidiMapper", 27, true), &QAction::triggered, this,
+            &frmKLX::MiscSelectOutput);
+    connect(AddItem(mnuMisc_, "&Play .Mid File", "mnuPlayMid", 22, true), &QAction::triggered, this,
+            &frmKLX::MiscPlayMid);
     mnuMiscResolution_ = AddItem(mnuMisc_, "&Resolution...", "mnuMiscResolution", 24, false);
     mnuMiscResolution_->setVisible(false);
 
@@ -696,6 +754,8 @@ bool frmKLX::FileExit() {
 }
 
 void frmKLX::closeEvent(QCloseEvent* event) {
+    // A performance still playing ends at once and its output is released.
+    AbortPlaying();
     if (!closing_) {
         if (piece_.titleOpen && piece_.unsavedChanges) {
             const MsgResult r = ui_.MessageBox(kSaveChangesText, kSaveFileTitle, MsgIcon::Stop, MsgButtons::YesNo);
@@ -724,6 +784,160 @@ void frmKLX::ShowHelp(int context) {
     const QString file = QFile::decodeName(shell_.helpFilePath.c_str());
     const bool shown = QFile::exists(file) && (context > 0 ? help_->ShowTopic(file, context) : help_->ShowContents(file));
     if (!shown) ShowMessage(ui_, HelpFileMissingText(shell_), kHelpFileMissingTitle, MsgIcon::Exclamation);
+}
+
+// ---- Export, playing and the output ----------------------------------------
+
+void frmKLX::FileMakeMid() {
+    piece_.currentOperation = "mnuFilMid";
+    MakeMidFile(piece_, ui_, MakeMidFileDialog(this, profile_, shell_.programName));
+    Mirror();
+}
+
+void frmKLX::SetPlayingState(bool playing) {
+    if (playing == playing_) return;
+    playing_ = playing;
+    menuBar()->setEnabled(!playing);
+    if (playing) {
+        for (QLineEdit* e : fields_) e->setEnabled(false);
+        btnAccept_->setEnabled(false);
+        btnExit_->setEnabled(false);
+        qApp->installEventFilter(playKeys_);
+    } else {
+        qApp->removeEventFilter(playKeys_);
+        Mirror(false);  // the fields and buttons as the model has them
+    }
+}
+
+void frmKLX::AbortPlaying() {
+    if (!player_) return;
+    player_->Abort();
+    player_->Wait();
+    if (playLoop_) playLoop_->quit();
+}
+
+void frmKLX::PlayMusic() {
+    if (playing_) return;
+    if (!piece_.titleOpen) {
+        ShowMessage(ui_, kNoFileOpenText, kNoFileOpenTitle, MsgIcon::Exclamation);
+        return;
+    }
+    piece_.currentOperation = "mnuPlyMusic1";
+    // The Recalc warning, the preparation (the totals go to the table) and
+    // "Press Spacebar to terminate".
+    if (!BeginPlayTheMusic(piece_, ui_)) {
+        Mirror();
+        return;
+    }
+    // The start and end locations; Cancel leaves the hint line as it is.
+    {
+        frmStartEnd dialog(piece_, ui_, this);
+        PlaceWindow(&dialog, profile_, shell_.programName);
+        dialog.exec();
+        if (dialog.record().dialogResult != "okay") return;
+    }
+
+    // The output chosen under Select Output. Opening the built-in
+    // synthesizer loads its SoundFont, which takes a moment.
+    output_ = MakeMidiOutput(DefaultOutputName(profile_), FindSoundFont(profile_));
+    ui_.SetBusy(true);
+    const bool opened = OpenMidiOutput(*output_, profile_, ui_);
+    ui_.SetBusy(false);
+    if (!opened) {
+        output_.reset();
+        return;
+    }
+
+    // The engine takes a copy of the performance, so the piece stays with
+    // this thread; the player's thread only posts the elapsed time here.
+    engine_ = std::make_unique<TickEngine>(EngineInputFromPiece(piece_));
+    if (!player_) player_ = std::make_unique<Player>();
+    const int serial = ++playSerial_;
+    lblTimeElapsed_->setText(FromLatin1(ElapsedTimeText(0)));
+    SetPlayingState(true);
+    const bool started =
+        player_->Start(*engine_, *output_, stopRequest_, [this, serial](const std::string& text, bool finished) {
+            // The player's thread: nothing here touches a widget.
+            QMetaObject::invokeMethod(
+                this,
+                [this, serial, t = FromLatin1(text), finished] {
+                    if (!playing_ || serial != playSerial_) return;
+                    lblTimeElapsed_->setText(t);
+                    if (finished && playLoop_) playLoop_->quit();
+                },
+                Qt::QueuedConnection);
+        });
+    if (!started) {
+        SetPlayingState(false);
+        engine_.reset();
+        output_.reset();
+        ui_.SetHintLine("");
+        ShowError(ui_, EAGAIN);
+        return;
+    }
+
+    // Wait, handling the window's events, until the performance is over.
+    // The poll also ends the wait should the player's thread end without
+    // its last report.
+    {
+        QEventLoop loop;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+            if (!player_->running()) loop.quit();
+        });
+        poll.start(100);
+        playLoop_ = &loop;
+        if (player_->running()) loop.exec();
+        playLoop_ = nullptr;
+    }
+    player_->Wait();  // the output is closed by now
+    const PlayOutcome outcome = player_->outcome();
+    engine_.reset();
+    output_.reset();
+
+    // Finishing: the hint line cleared, the time taken shown.
+    ui_.SetHintLine("");
+    lblTimeElapsed_->setText(FromLatin1(ElapsedTimeText(outcome.elapsedSeconds)));
+    SetPlayingState(false);
+    Mirror();
+    if (outcome.failed && !closing_) ShowError(ui_, EIO);
+}
+
+void frmKLX::PlaySuppress() { SelectPlayTracks(true); }
+void frmKLX::PlayReinstate() { SelectPlayTracks(false); }
+
+void frmKLX::SelectPlayTracks(bool suppress) {
+    if (!piece_.titleOpen) {
+        ShowMessage(ui_, kNoFileOpenText, kNoFileOpenTitle, MsgIcon::Exclamation);
+        return;
+    }
+    piece_.currentOperation = suppress ? "mnuPlySuppress" : "mnuPlyReinstate";
+    frmTrackSel dialog(this);
+    dialog.SetCaption(QString::fromLatin1(suppress ? kSuppressCaption : kReinstateCaption));
+    dialog.SetNumberOfTracks(piece_.settings.numberOfTracks);
+    PlaceWindow(&dialog, profile_, shell_.programName);
+    dialog.exec();
+    const TrackSelectionRecord selection = dialog.record();
+    piece_.trackSelection = selection.trackSelection;
+    // A selection without any track changes nothing.
+    if (suppress)
+        Suppress(piece_, selection.trackSelection);
+    else
+        Reinstate(piece_, selection.trackSelection);
+    dialog.SetCaption(QString::fromLatin1(kTrackSelectionCaption));
+}
+
+void frmKLX::MiscSelectOutput() {
+    piece_.currentOperation = "mnuMiscMidiMapper";
+    frmSelectOutput dialog(profile_, ui_, this);
+    PlaceWindow(&dialog, profile_, shell_.programName);
+    dialog.exec();
+}
+
+void frmKLX::MiscPlayMid() {
+    piece_.currentOperation = "mnuPlayMid";
+    // Without an open title the player starts without a file.
+    PlayMidFile(profile_, piece_.titleOpen ? piece_.settingsPath : std::string(), ui_);
 }
 
 }  // namespace keyloom::ui

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QSize>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,11 +25,18 @@
 #include "shell/ui/ScreenScaling.h"
 
 class QAction;
+class QEventLoop;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+
+namespace keyloom {
+class MidiOutput;
+class Player;
+class TickEngine;
+}  // namespace keyloom
 
 namespace keyloom::ui {
 
@@ -77,6 +85,30 @@ public:
     // when the user chose Cancel (or the save failed) and the program goes on.
     bool FileExit();
     void EditNotes();
+
+    // File, "&Make .MID file...": the export with its options dialog.
+    void FileMakeMid();
+
+    // Play, "Play the &Music...": the preparation, the Play dialog, the
+    // output, then the performance on the player's thread. Returns once the
+    // performance is over; meanwhile the window is painted and the elapsed
+    // time counts up, but only the space bar (which ends the performance)
+    // and closing the window are taken.
+    void PlayMusic();
+    // True while a performance plays.
+    bool playing() const { return playing_; }
+    // Play, "&Suppress..." and "&Reinstate...": the track selection dialog
+    // captioned "Suppress" or "Reinstate", then the tracks chosen stop or
+    // start sounding.
+    void PlaySuppress();
+    void PlayReinstate();
+
+    // Miscellaneous, "Select &Output...": the output window, modally.
+    void MiscSelectOutput();
+    // Miscellaneous, "&Play .Mid File": the player on the title's .MID file,
+    // waited for while the window stays usable.
+    void MiscPlayMid();
+
     // Help: the topic with this context number (0: the contents page).
     void ShowHelp(int context);
 
@@ -104,6 +136,14 @@ private:
     bool HandleFieldKey(EntryField field, QKeyEvent* event);
     std::optional<EntryKey> EntryKeyOf(const QKeyEvent* event) const;
     TitleContext MakeTitleContext();
+
+    void SelectPlayTracks(bool suppress);
+    // Disables (or gives back) the menus, fields and buttons and takes the
+    // keys of the whole application while playing.
+    void SetPlayingState(bool playing);
+    // Ends a running performance at once (the window is closing) and waits
+    // until the player has closed the output.
+    void AbortPlaying();
 
     ShellState& shell_;
     Profile& profile_;
@@ -144,6 +184,17 @@ private:
     bool mirroring_ = false;     // texts being set by Mirror: not the user's typing
     bool movingFocus_ = false;   // focus being moved by the window: not forwarded
     bool closing_ = false;       // the window may close without asking again
+
+    // Playing. The player is declared last so that it is destroyed (and
+    // its thread ended) before the engine and output it uses.
+    std::unique_ptr<MidiOutput> output_;
+    std::unique_ptr<TickEngine> engine_;
+    std::atomic<bool> stopRequest_{false};  // set on the UI thread, read by the player's thread
+    QObject* playKeys_ = nullptr;           // the application's key filter while playing
+    QEventLoop* playLoop_ = nullptr;        // the wait of PlayMusic, while it runs
+    bool playing_ = false;
+    int playSerial_ = 0;                    // which performance a posted elapsed time belongs to
+    std::unique_ptr<Player> player_;
 };
 
 }  // namespace keyloom::ui
