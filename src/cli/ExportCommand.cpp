@@ -154,16 +154,11 @@ int RunExport(Invocation& inv) {
     if (auto code = ParseArguments(inv, a)) return *code;
     if (!CheckArguments(inv, a)) return kExitStopped;
 
-    Profile profile(Profile::DefaultPath());
-    ConsoleUi ui(inv.err);
-    CommandTitle title;
-    TimingState state;
-    auto recalcAll = [&](Piece& p) { return Recalc(p, state, ui); };
-    if (!OpenTitleForCommand(a.title, inv.dataDirectory, profile, ui, inv.err, title, recalcAll))
-        return kExitStopped;
+    CommandSession session(inv.err);
+    if (!session.Open(a.title, inv)) return kExitStopped;
 
     std::string refused;
-    const std::string midPath = MidFilePath(title.piece);
+    const std::string midPath = MidFilePath(session.title.piece);
     // The dialog, answered from the command line: the fields as it would
     // show them, the options given typed into them, then OK.
     auto dialog = [&](MidFileOptions& o) {
@@ -179,7 +174,7 @@ int RunExport(Invocation& inv) {
         }
         return MidFileButton::Ok;
     };
-    const ExportResult r = MakeMidFile(title.piece, ui, dialog);
+    const ExportResult r = MakeMidFile(session.title.piece, session.ui, dialog);
     switch (r.outcome) {
         case ExportOutcome::Written:
             inv.out << r.path << "\n";

@@ -71,14 +71,9 @@ int RunInfo(Invocation& inv) {
         return kExitUsage;
     }
 
-    Profile profile(Profile::DefaultPath());
-    ConsoleUi ui(inv.err);
-    CommandTitle title;
-    TimingState state;
-    auto recalcAll = [&](Piece& p) { return Recalc(p, state, ui); };
-    if (!OpenTitleForCommand(titleArg, inv.dataDirectory, profile, ui, inv.err, title, recalcAll))
-        return kExitStopped;
-    const Piece& piece = title.piece;
+    CommandSession session(inv.err);
+    if (!session.Open(titleArg, inv)) return kExitStopped;
+    const Piece& piece = session.title.piece;
     const PieceSettings& s = piece.settings;
     const int tracks = std::min<int>(s.numberOfTracks, piece.AllocatedTracks());
 

@@ -155,14 +155,9 @@ int RunPlay(Invocation& inv) {
         return kExitUsage;
     }
 
-    Profile profile(Profile::DefaultPath());
-    ConsoleUi ui(inv.err);
-    CommandTitle title;
-    TimingState state;
-    auto recalcAll = [&](Piece& p) { return Recalc(p, state, ui); };
-    if (!OpenTitleForCommand(titleArg, inv.dataDirectory, profile, ui, inv.err, title, recalcAll))
-        return kExitStopped;
-    Piece& piece = title.piece;
+    CommandSession session(inv.err);
+    if (!session.Open(titleArg, inv)) return kExitStopped;
+    Piece& piece = session.title.piece;
     const int count = piece.settings.numberOfTracks;
     piece.suppressionMask = AllTracks(count);
     if (haveSuppress) {
@@ -175,8 +170,8 @@ int RunPlay(Invocation& inv) {
         Suppress(piece, selection);
     }
 
-    if (!BeginPlayTheMusic(piece, ui)) return kExitStopped;
-    const PlayRangeCheck range = ConfirmPlayRange(piece, ui, startText, endText);
+    if (!BeginPlayTheMusic(piece, session.ui)) return kExitStopped;
+    const PlayRangeCheck range = ConfirmPlayRange(piece, session.ui, startText, endText);
     if (!range.accepted) {
         if (!range.message.empty()) return kExitStopped;  // printed by the UI
         if (range.field == PlayRangeField::None)
@@ -190,8 +185,9 @@ int RunPlay(Invocation& inv) {
     // From here on Ctrl-C is a stop request, also for the output's own threads.
     StopSignals signals;
     std::unique_ptr<MidiOutput> output =
-        MakeMidiOutput(haveOutput ? outputName : DefaultOutputName(profile), FindSoundFont(profile));
-    if (!OpenMidiOutput(*output, profile, ui)) return kExitStopped;
+        MakeMidiOutput(haveOutput ? outputName : DefaultOutputName(session.profile),
+                       FindSoundFont(session.profile));
+    if (!OpenMidiOutput(*output, session.profile, session.ui)) return kExitStopped;
 
     const bool tty = isatty(STDERR_FILENO) != 0;
     RawTerminal raw;
@@ -236,7 +232,7 @@ int RunPlay(Invocation& inv) {
         timeChanged = false;
     }
     player.Wait();
-    ui.SetHintLine("");
+    session.ui.SetHintLine("");
     {
         std::lock_guard lock(timeMutex);
         inv.err << (tty ? "\r" : "") << timeText << "\n";

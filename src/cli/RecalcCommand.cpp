@@ -57,14 +57,9 @@ int RunRecalc(Invocation& inv) {
         return kExitUsage;
     }
 
-    Profile profile(Profile::DefaultPath());
-    ConsoleUi ui(inv.err);
-    CommandTitle title;
-    TimingState state;
-    auto recalcAll = [&](Piece& p) { return Recalc(p, state, ui); };
-    if (!OpenTitleForCommand(titleArg, inv.dataDirectory, profile, ui, inv.err, title, recalcAll))
-        return kExitStopped;
-    Piece& piece = title.piece;
+    CommandSession session(inv.err);
+    if (!session.Open(titleArg, inv)) return kExitStopped;
+    Piece& piece = session.title.piece;
     const int count = piece.settings.numberOfTracks;
     std::string selection = haveTracks ? std::string(static_cast<size_t>(count), '0') : AllTracks(count);
     for (int t : tracks) {
@@ -77,8 +72,9 @@ int RunRecalc(Invocation& inv) {
 
     piece.trackSelection = selection;
     piece.currentOperation = "mnuFilRecalc";
-    if (!Recalc(piece, state, ui)) return kExitStopped;  // the message is on the error stream
-    TitleContext ctx{ui, title.shell, profile, {}, recalcAll};
+    if (!session.RecalcSelected(piece)) return kExitStopped;  // the message is on the error stream
+    TitleContext ctx{session.ui, session.title.shell, session.profile, {},
+                     [&session](Piece& p) { return session.RecalcSelected(p); }};
     if (!SaveTitle(piece, ctx)) return kExitStopped;
 
     for (int t = 1; t <= count; ++t) {

@@ -56,21 +56,16 @@ int RunRender(Invocation& inv) {
         return kExitUsage;
     }
 
-    Profile profile(Profile::DefaultPath());
-    ConsoleUi ui(inv.err);
-    CommandTitle title;
-    TimingState state;
-    auto recalcAll = [&](Piece& p) { return Recalc(p, state, ui); };
-    if (!OpenTitleForCommand(titleArg, inv.dataDirectory, profile, ui, inv.err, title, recalcAll))
-        return kExitStopped;
-    Piece& piece = title.piece;
+    CommandSession session(inv.err);
+    if (!session.Open(titleArg, inv)) return kExitStopped;
+    Piece& piece = session.title.piece;
     piece.suppressionMask = AllTracks(piece.settings.numberOfTracks);
-    WarnIfRecalcNeeded(piece, ui);
-    if (!PrepareForPlaying(piece, ui)) return kExitStopped;
+    WarnIfRecalcNeeded(piece, session.ui);
+    if (!PrepareForPlaying(piece, session.ui)) return kExitStopped;
     ApplyPlayRange(piece, PlayRange{});
 
     RenderOptions options;
-    options.soundFont = soundFont.empty() ? FindSoundFont(profile) : soundFont;
+    options.soundFont = soundFont.empty() ? FindSoundFont(session.profile) : soundFont;
     TickEngine engine(EngineInputFromPiece(piece));
     auto result = RenderToWav(engine, wavPath, options);
     if (!result) {

@@ -1,5 +1,7 @@
 #include "cli/TitleArg.h"
 
+#include "notation/Recalc.h"
+
 #include <filesystem>
 #include <ostream>
 
@@ -87,6 +89,13 @@ bool OpenTitleForCommand(const std::string& arg, const std::string& dataDirector
         path = DirectoryOf(path) + "/";
     }
     return OpenTitleFile(title.piece, ctx, path);
+}
+
+bool CommandSession::RecalcSelected(Piece& piece) { return Recalc(piece, state, ui); }
+
+bool CommandSession::Open(const std::string& arg, const Invocation& inv) {
+    return OpenTitleForCommand(arg, inv.dataDirectory, profile, ui, inv.err, title,
+                               [this](Piece& p) { return RecalcSelected(p); });
 }
 
 }  // namespace keyloom::cli

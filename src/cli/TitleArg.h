@@ -6,7 +6,9 @@
 #include <iosfwd>
 #include <string>
 
+#include "cli/Cli.h"
 #include "model/Piece.h"
+#include "notation/TimingState.h"
 #include "shell/Profile.h"
 #include "shell/Shell.h"
 #include "shell/UiPort.h"
@@ -36,5 +38,20 @@ struct CommandTitle {
 bool OpenTitleForCommand(const std::string& arg, const std::string& dataDirectory, const Profile& profile,
                          UiPort& ui, std::ostream& err, CommandTitle& title,
                          const std::function<bool(Piece&)>& recalcAll);
+
+// What a subcommand works with: the profile, the console's UI port, the
+// title it opened and the timing state that Recalc keeps.
+struct CommandSession {
+    explicit CommandSession(std::ostream& err) : profile(Profile::DefaultPath()), ui(err) {}
+    Profile profile;
+    ConsoleUi ui;
+    CommandTitle title;
+    TimingState state;
+
+    // Recalc over piece.trackSelection, speaking through this session's UI port.
+    bool RecalcSelected(Piece& piece);
+    // OpenTitleForCommand with this session's profile and UI port.
+    bool Open(const std::string& arg, const Invocation& inv);
+};
 
 }  // namespace keyloom::cli
