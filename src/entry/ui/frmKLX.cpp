@@ -754,8 +754,12 @@ bool frmKLX::FileExit() {
 }
 
 void frmKLX::closeEvent(QCloseEvent* event) {
-    // A performance still playing ends at once and its output is released.
-    AbortPlaying();
+    // A performance still playing ends at once and its output is released;
+    // the keys are the window's again (for the save question).
+    if (playing_) {
+        AbortPlaying();
+        SetPlayingState(false);
+    }
     if (!closing_) {
         if (piece_.titleOpen && piece_.unsavedChanges) {
             const MsgResult r = ui_.MessageBox(kSaveChangesText, kSaveFileTitle, MsgIcon::Stop, MsgButtons::YesNo);

@@ -55,7 +55,10 @@ frmMidFile::frmMidFile(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromLatin1(kMidFileCaption));
     setModal(true);
 
-    AddLabel(this, "lblMidTempo", "Adjust Tempo", TwRect(240, 270, 1860, 300));
+    // The captions start a little further left than designed, so that the
+    // longest, "Reverb Depth (0-127)", fits before its field in this
+    // system's fonts.
+    AddLabel(this, "lblMidTempo", "Adjust Tempo", TwRect(120, 270, 1980, 300));
     txtMidTempo_ = AddField(this, "txtMidTempo", TwRect(2160, 240, 900, 345));
     // The spin control: a pair of arrows beside the field, "faster" up, "slower" down.
     auto* spin = new QWidget(this);
@@ -66,19 +69,19 @@ frmMidFile::frmMidFile(QWidget* parent) : QDialog(parent) {
     AddLabel(this, "lblFaster", "faster", TwRect(3420, 165, 900, 240));
     AddLabel(this, "lblSlower", "slower", TwRect(3420, 405, 900, 240));
 
-    AddLabel(this, "lblPatch", "Patch (1-128)", TwRect(240, 870, 1860, 300));
+    AddLabel(this, "lblPatch", "Patch (1-128)", TwRect(120, 870, 1980, 300));
     txtPatch_ = AddField(this, "txtPatch", TwRect(2160, 840, 900, 345));
-    AddLabel(this, "lblReverb", "Reverb Depth (0-127)", TwRect(240, 1350, 1860, 300));
+    AddLabel(this, "lblReverb", "Reverb Depth (0-127)", TwRect(120, 1350, 1980, 300));
     txtReverb_ = AddField(this, "txtReverb", TwRect(2160, 1320, 900, 345));
-    AddLabel(this, "lblVolume", "Volume (0-127)", TwRect(240, 1830, 1860, 300));
+    AddLabel(this, "lblVolume", "Volume (0-127)", TwRect(120, 1830, 1980, 300));
     txtVolume_ = AddField(this, "txtVolume", TwRect(2160, 1800, 900, 345));
-    AddLabel(this, "lblCopyright", "Copyright", TwRect(240, 2310, 1860, 300));
+    AddLabel(this, "lblCopyright", "Copyright", TwRect(120, 2310, 1980, 300));
     txtCopyright_ = AddField(this, "txtCopyright", TwRect(2160, 2280, 3600, 345));
     txtCopyright_->setMaxLength(kMaxCopyrightLength);
-    AddLabel(this, "lblTitle", "Title and General Description", TwRect(240, 2760, 5520, 270));
+    AddLabel(this, "lblTitle", "Title and General Description", TwRect(120, 2760, 5640, 270));
     txtTitle_ = new QPlainTextEdit(this);
     txtTitle_->setObjectName(QStringLiteral("txtTitle"));
-    txtTitle_->setGeometry(TwRect(240, 3060, 5520, 900));
+    txtTitle_->setGeometry(TwRect(120, 3060, 5640, 900));
     txtTitle_->setTabChangesFocus(true);
     txtTitle_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
