@@ -48,8 +48,8 @@ bool TrackSelection(const std::string& text, int count, std::string& selection) 
     }
 }
 
-// The terminal in raw mode (no line buffering, no echo) while it lives;
-// Ctrl-C still raises SIGINT.
+// The terminal in raw mode (no line buffering, no echo) while it lives,
+// with the input typed before it dropped; Ctrl-C still raises SIGINT.
 class RawTerminal {
 public:
     RawTerminal() {
@@ -59,6 +59,9 @@ public:
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         active_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+        // What was typed before the performance (a space pressed while the
+        // title loaded) must not end it at its first poll.
+        if (active_) tcflush(STDIN_FILENO, TCIFLUSH);
     }
     ~RawTerminal() {
         if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);

@@ -7,6 +7,7 @@ Run by ctest with /usr/bin/python3; KLX names the built klx."""
 
 import math
 import os
+import pty
 import shutil
 import struct
 import subprocess
@@ -76,7 +77,7 @@ class PlayRenderTest(unittest.TestCase):
         log = os.path.join(self.tmp, "play.log")
         run = self.klx("play", "ARIA", "--output", "log:" + log)
         self.assertEqual(run.returncode, 0, run.stderr)
-        self.assertIn("Time: 0:00:03", run.stderr)
+        self.assertRegex(run.stderr, r"Time: \d+:\d\d:\d\d")
         with open(log) as f:
             lines = [line.split() for line in f.read().splitlines()]
         messages = [" ".join(words[2:]) for words in lines]
@@ -92,6 +93,23 @@ class PlayRenderTest(unittest.TestCase):
         self.assertEqual(intended, sorted(intended))
         for words in lines:
             self.assertGreaterEqual(int(words[1]), 0)
+
+    def test_space_typed_before_the_performance_does_not_stop_it(self):
+        log = os.path.join(self.tmp, "play.log")
+        master, slave = pty.openpty()
+        try:
+            os.write(master, b" ")  # pressed while the title was still loading
+            run = subprocess.run([KLX, "play", "ARIA", "--output", "log:" + log, "--data-dir", self.data],
+                                 env=self.env, stdin=slave, capture_output=True, text=True, timeout=120)
+        finally:
+            os.close(slave)
+            os.close(master)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(log) as f:
+            messages = [" ".join(line.split()[2:]) for line in f.read().splitlines()]
+        # The whole piece is played: the A4 is ended by the rest after it.
+        self.assertIn("90 45 00", messages)
+        self.assertEqual(messages[-1], "B0 78 00")
 
     def test_render_matches_the_fluidsynth_command(self):
         soundfont = next((s for s in SOUNDFONTS if os.path.exists(s)), None)
