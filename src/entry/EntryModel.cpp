@@ -531,7 +531,8 @@ KeyResult EntryModel::Key(EntryKey key, EntryField field, bool modifierHeld) {
                 case EntryKey::Home: {
                     const double bar = NumericValue(entry_.bar) + 1;
                     entry_.bar = PlainNumber(bar);
-                    currentBar_ = static_cast<int>(bar);
+                    // A bar no track can hold (the bar table is 16-bit) is no current bar.
+                    currentBar_ = bar >= 1 && bar <= 32767 ? static_cast<int>(bar) : 0;
                     ++revision_;
                     MoveFocusTo(EntryField::Measure, EntryField::Note);
                     return KeyResult::Handled;

@@ -329,13 +329,28 @@ TEST_F(EntryFields, KeywordsDisableAndRelabelTheDependentFields) {
 }
 
 TEST_F(EntryFields, HomeOnMeasureAddsOneAndMovesToNote) {
+    struct HomeCase {
+        const char* measure;
+        const char* after;
+        int currentBar;  // 0: no bar a track can hold
+    };
+    const HomeCase cases[] = {
+        {"12", "13", 13},
+        {"", "1", 1},
+        // A mistyped bar far beyond any int: the text follows, the bar is none.
+        {"99999999999", "100000000000", 0},
+    };
     MakeTitle();
     ChooseTrack(1);
-    model.SetText(EntryField::Measure, "12");
-    EXPECT_EQ(Press(EntryKey::Home), KeyResult::Handled);
-    EXPECT_EQ(model.text(EntryField::Measure), "13");
-    EXPECT_EQ(model.currentBar(), 13);
-    EXPECT_EQ(model.focus(), EntryField::Note);
+    for (const HomeCase& c : cases) {
+        SCOPED_TRACE(c.measure);
+        model.SetFocus(EntryField::Measure);
+        model.SetText(EntryField::Measure, c.measure);
+        EXPECT_EQ(Press(EntryKey::Home), KeyResult::Handled);
+        EXPECT_EQ(model.text(EntryField::Measure), c.after);
+        EXPECT_EQ(model.currentBar(), c.currentBar);
+        EXPECT_EQ(model.focus(), EntryField::Note);
+    }
     // Home elsewhere is the field's own key.
     EXPECT_EQ(Press(EntryKey::Home), KeyResult::Ignored);
 }

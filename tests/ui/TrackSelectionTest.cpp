@@ -31,6 +31,7 @@ private slots:
         QTest::newRow("Track 1 and 16") << 16 << QList<int>{1, 16} << QStringLiteral("1000000000000001");
         QTest::newRow("Track 2 on and off") << 16 << QList<int>{2, 5, 2} << QStringLiteral("0000100000000000");
         QTest::newRow("beyond the tracks in use") << 4 << QList<int>{2, 9} << QStringLiteral("0100");
+        QTest::newRow("beyond the tracks in use after All") << 4 << QList<int>{0, 9} << QStringLiteral("1111");
         QTest::newRow("All with 4 tracks") << 4 << QList<int>{0} << QStringLiteral("1111");
     }
     void boxesMakeTheSelectionText() {
@@ -46,8 +47,9 @@ private slots:
             ClickBox(b);
         }
         QCOMPARE(QString::fromStdString(d.record().trackSelection), expected);
-        // "All" is cleared by a single track.
-        if (clicks.size() >= 2 && clicks[0] == 0 && clicks[1] != 0) QVERIFY(!d.chkTrack(0)->isChecked());
+        // "All" is cleared by a single track in use, and only by one.
+        if (clicks.size() >= 2 && clicks[0] == 0 && clicks[1] != 0)
+            QCOMPARE(d.chkTrack(0)->isChecked(), clicks[1] > tracks);
     }
 
     void okLeavesOkayCancelLeavesNothing() {

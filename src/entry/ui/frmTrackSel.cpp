@@ -82,8 +82,8 @@ void frmTrackSel::showEvent(QShowEvent* event) {
 void frmTrackSel::AllToggled(bool checked) { SetAll(checked ? '1' : '0'); }
 
 void frmTrackSel::TrackToggled(int track, bool checked) {
+    if (track > numberOfTracks_) return;  // no effect, not even on "All"
     if (checked && boxes_[0]->isChecked()) boxes_[0]->setChecked(false);  // clears the whole text
-    if (track > numberOfTracks_) return;
     record_.trackSelection[static_cast<size_t>(track - 1)] = checked ? '1' : '0';
 }
 
