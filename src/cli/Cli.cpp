@@ -4,7 +4,8 @@
 
 namespace keyloom::cli {
 
-MsgResult ConsoleUi::MessageBox(const std::string& text, const std::string& title, MsgIcon, MsgButtons buttons) {
+MsgResult ConsoleUi::MessageBox(const std::string& text, const std::string& title, MsgIcon icon,
+                                MsgButtons buttons) {
     ++count_;
     std::string line = text;
     for (auto& c : line)
@@ -12,11 +13,7 @@ MsgResult ConsoleUi::MessageBox(const std::string& text, const std::string& titl
     // A blank title (some messages have one of three blanks) names the program instead.
     const bool blank = title.find_first_not_of(' ') == std::string::npos;
     err_ << (blank ? std::string("klx") : title) << ": " << line << "\n";
-    switch (buttons) {
-        case MsgButtons::Ok: return MsgResult::Ok;
-        case MsgButtons::OkCancel: return MsgResult::Cancel;
-        default: return MsgResult::No;
-    }
+    return SilentUi::MessageBox(text, title, icon, buttons);
 }
 
 void PrintUsage(const std::string& program, const std::vector<Subcommand>& subs, std::ostream& out) {

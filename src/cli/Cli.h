@@ -18,21 +18,11 @@ inline constexpr int kExitUsage = 2;
 // The UiPort of the command line: every message becomes one line on the
 // error stream; questions get their default answer (No, cancel); progress
 // texts are not shown.
-class ConsoleUi : public UiPort {
+class ConsoleUi : public SilentUi {
 public:
     explicit ConsoleUi(std::ostream& err) : err_(err) {}
     MsgResult MessageBox(const std::string& text, const std::string& title, MsgIcon icon,
                          MsgButtons buttons) override;
-    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> ChooseFileToOpen(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    void SetHintLine(const std::string&) override {}
-    void SetKeyLine(const std::string&) override {}
-    void SetBusy(bool) override {}
-    void ShowTrackCount(int, const std::string&) override {}
     int messageCount() const { return count_; }
 
 private:

@@ -11,7 +11,4 @@ Subcommand PlaySubcommand();     // PlayCommand.cpp
 Subcommand RenderSubcommand();   // RenderCommand.cpp
 Subcommand OutputsSubcommand();  // OutputsCommand.cpp
 
-// A subcommand whose operation has not come yet: listed, but says so.
-Subcommand PendingSubcommand(const std::string& name, const std::string& synopsis, const std::string& summary);
-
 }  // namespace keyloom::cli

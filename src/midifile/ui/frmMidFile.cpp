@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "shell/Profile.h"
+#include "shell/ui/FormParts.h"
 #include "shell/ui/QtUi.h"
 #include "shell/ui/ScreenScaling.h"
 
@@ -17,32 +18,15 @@ namespace keyloom::ui {
 
 namespace {
 
-QLabel* AddLabel(QWidget* parent, const char* name, const char* text, QRect geometry) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    return label;
-}
-
-QLineEdit* AddField(QWidget* parent, const char* name, QRect geometry) {
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(QString::fromLatin1(name));
-    field->setGeometry(geometry);
-    return field;
-}
-
 QPushButton* AddButton(QWidget* parent, const char* name, const char* caption, QRect geometry) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
+    auto* button = AddControl<QPushButton>(parent, name, geometry);
+    button->setText(QString::fromLatin1(caption));
     return button;
 }
 
 QToolButton* AddArrow(QWidget* parent, const char* name, Qt::ArrowType arrow, QRect geometry) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
+    auto* button = AddControl<QToolButton>(parent, name, geometry);
     button->setArrowType(arrow);
-    button->setGeometry(geometry);
     button->setAutoRepeat(true);           // held down, it keeps stepping, as a spin button does
     button->setFocusPolicy(Qt::NoFocus);   // the arrows are not fields
     return button;
@@ -59,7 +43,7 @@ frmMidFile::frmMidFile(QWidget* parent) : QDialog(parent) {
     // longest, "Reverb Depth (0-127)", fits before its field in this
     // system's fonts.
     AddLabel(this, "lblMidTempo", "Adjust Tempo", TwRect(120, 270, 1980, 300));
-    txtMidTempo_ = AddField(this, "txtMidTempo", TwRect(2160, 240, 900, 345));
+    txtMidTempo_ = AddControl<QLineEdit>(this, "txtMidTempo", TwRect(2160, 240, 900, 345));
     // The spin control: a pair of arrows beside the field, "faster" up, "slower" down.
     auto* spin = new QWidget(this);
     spin->setObjectName(QStringLiteral("spnMidTempo"));
@@ -70,13 +54,13 @@ frmMidFile::frmMidFile(QWidget* parent) : QDialog(parent) {
     AddLabel(this, "lblSlower", "slower", TwRect(3420, 405, 900, 240));
 
     AddLabel(this, "lblPatch", "Patch (1-128)", TwRect(120, 870, 1980, 300));
-    txtPatch_ = AddField(this, "txtPatch", TwRect(2160, 840, 900, 345));
+    txtPatch_ = AddControl<QLineEdit>(this, "txtPatch", TwRect(2160, 840, 900, 345));
     AddLabel(this, "lblReverb", "Reverb Depth (0-127)", TwRect(120, 1350, 1980, 300));
-    txtReverb_ = AddField(this, "txtReverb", TwRect(2160, 1320, 900, 345));
+    txtReverb_ = AddControl<QLineEdit>(this, "txtReverb", TwRect(2160, 1320, 900, 345));
     AddLabel(this, "lblVolume", "Volume (0-127)", TwRect(120, 1830, 1980, 300));
-    txtVolume_ = AddField(this, "txtVolume", TwRect(2160, 1800, 900, 345));
+    txtVolume_ = AddControl<QLineEdit>(this, "txtVolume", TwRect(2160, 1800, 900, 345));
     AddLabel(this, "lblCopyright", "Copyright", TwRect(120, 2310, 1980, 300));
-    txtCopyright_ = AddField(this, "txtCopyright", TwRect(2160, 2280, 3600, 345));
+    txtCopyright_ = AddControl<QLineEdit>(this, "txtCopyright", TwRect(2160, 2280, 3600, 345));
     txtCopyright_->setMaxLength(kMaxCopyrightLength);
     AddLabel(this, "lblTitle", "Title and General Description", TwRect(120, 2760, 5640, 270));
     txtTitle_ = new QPlainTextEdit(this);

@@ -8,21 +8,11 @@
 
 #include "model/Piece.h"
 #include "shell/UiPort.h"
+#include "shell/ui/FormParts.h"
 #include "shell/ui/QtUi.h"
 #include "shell/ui/ScreenScaling.h"
 
 namespace keyloom::ui {
-
-namespace {
-
-QLabel* AddLabel(QWidget* parent, const char* name, const char* text, QRect geometry) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    return label;
-}
-
-}  // namespace
 
 frmStartEnd::frmStartEnd(Piece& piece, UiPort& ui, QWidget* parent) : QDialog(parent), piece_(piece), ui_(ui) {
     setObjectName(QStringLiteral("frmStartEnd"));
