@@ -1,10 +1,12 @@
 #include "playback/SynthOutput.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "playback/SynthMessages.h"
@@ -77,6 +79,17 @@ void SynthOutput::ShortMessage(uint32_t message, int64_t) {
 }
 
 void SynthOutput::Close() {
+    if (driver_) {
+        // Let the audio already handed to the driver reach the speakers, so
+        // the end of a piece is not cut off mid-buffer.
+        int periods = 0, periodSize = 0;
+        double rate = 0;
+        fluid_settings_getint(settings_, "audio.periods", &periods);
+        fluid_settings_getint(settings_, "audio.period-size", &periodSize);
+        fluid_settings_getnum(settings_, "synth.sample-rate", &rate);
+        const double bufferSeconds = rate > 0 ? periods * periodSize / rate : 0;
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(bufferSeconds, 0.5) + 0.05));
+    }
     // The driver goes first: it calls into the synthesizer from its own thread.
     if (driver_) delete_fluid_audio_driver(driver_);
     if (synth_) delete_fluid_synth(synth_);
