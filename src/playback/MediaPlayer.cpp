@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "playback/MidiOutput.h"
@@ -78,6 +81,24 @@ MediaPlayerProcess& MediaPlayerProcess::operator=(MediaPlayerProcess&& other) no
         status_ = other.status_;
     }
     return *this;
+}
+
+void MediaPlayerProcess::Terminate() {
+    if (Ended()) return;
+    ::kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!Ended()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+            ended_ = true;
+            status_ = status;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 bool MediaPlayerProcess::Ended() {

@@ -64,6 +64,10 @@ public:
     // Asks without waiting (waitpid with WNOHANG) whether the program has
     // ended; true once it has (and for a process that was never started).
     bool Ended();
+    // Ends a program that still runs (SIGTERM, then SIGKILL if it has not
+    // ended within two seconds) and collects its exit. For a program that
+    // would otherwise outlive klx, such as a player with no window of its own.
+    void Terminate();
     // The wait status of the ended program (as waitpid gives it); 0 before.
     int waitStatus() const { return status_; }
     pid_t pid() const { return pid_; }

@@ -115,3 +115,15 @@ TEST(MediaPlayer, MissingProgramShowsTheMessageNamingIt) {
         EXPECT_EQ(ui.messages[0].buttons, MsgButtons::Ok);
     }
 }
+
+TEST(MediaPlayer, TerminateEndsAProgramThatStillRuns) {
+    auto process = StartProgram({"sleep", "30"});
+    ASSERT_TRUE(process);
+    EXPECT_FALSE(process->Ended());
+    process->Terminate();
+    EXPECT_TRUE(process->Ended());
+    EXPECT_TRUE(WIFSIGNALED(process->waitStatus()));
+    // An ended program is left as it is.
+    process->Terminate();
+    EXPECT_TRUE(process->Ended());
+}

@@ -15,10 +15,16 @@ void WaitForProgram(MediaPlayerProcess& process, int pollMilliseconds) {
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (process.Ended()) loop.quit();
     });
-    // Quitting the program (its last window closed) ends the wait too.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    // Quitting the program (its last window closed) ends the wait too, and
+    // the player with it: a player without a window could not be stopped.
+    bool quitting = false;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, [&] {
+        quitting = true;
+        loop.quit();
+    });
     poll.start(pollMilliseconds);
     loop.exec();
+    if (quitting) process.Terminate();
 }
 
 void PlayMidFile(const Profile& profile, const std::string& settingsPath, UiPort& ui) {
