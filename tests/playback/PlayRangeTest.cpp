@@ -7,21 +7,6 @@
 using namespace keyloom;
 using namespace keyloom::test;
 
-namespace {
-// Three tracks: 1 and 3 hold notes with locations 2 and 5, track 2 is empty
-// (total 0) and has no locations; track 3 lacks location 7, track 1 has it.
-Piece ThreeTracks() {
-    Piece piece = MakePiece(3);
-    SetTrack(piece, 1, {{60, 2, 64}, {62, 2, 64}, {64, 2, 64}, {65, 2, 64}});
-    SetTrack(piece, 3, {{48, 4, 64}, {50, 4, 64}});
-    piece.locationTable.Set(1, 2, 2);
-    piece.locationTable.Set(1, 5, 4);
-    piece.locationTable.Set(1, 7, 3);
-    piece.locationTable.Set(3, 2, 2);
-    piece.locationTable.Set(3, 5, 3);
-    return piece;
-}
-}  // namespace
 
 TEST(PlayRange, FieldTextsAreCheckedByTheDialogRules) {
     struct Case {
@@ -46,7 +31,7 @@ TEST(PlayRange, FieldTextsAreCheckedByTheDialogRules) {
         {"", "50.5", false, PlayRangeField::End, 0, 0},
         {"5", "2", false, PlayRangeField::None, 0, 0},  // End below Start: nothing happens
     };
-    const Piece piece = ThreeTracks();
+    const Piece piece = ThreeTracksWithLocations();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.start) + "|" + c.end);
         const PlayRangeCheck check = CheckPlayRange(piece, c.start, c.end);
@@ -61,7 +46,7 @@ TEST(PlayRange, FieldTextsAreCheckedByTheDialogRules) {
 }
 
 TEST(PlayRange, LocationMissingOnATrackIsRefusedWithItsMessage) {
-    Piece piece = ThreeTracks();
+    Piece piece = ThreeTracksWithLocations();
     piece.playEnd.Set(1, 5);
     ScriptedUi ui;
     // End first: both locations missing on track 3 give the End message.
@@ -84,7 +69,7 @@ TEST(PlayRange, LocationMissingOnATrackIsRefusedWithItsMessage) {
 }
 
 TEST(PlayRange, AcceptedRangeSetsEndsAndStartsOfTheTracksThatPlay) {
-    Piece piece = ThreeTracks();
+    Piece piece = ThreeTracksWithLocations();
     ScriptedUi ui;
     const PlayRangeCheck check = ConfirmPlayRange(piece, ui, "2", "5");
     ASSERT_TRUE(check.accepted);

@@ -94,4 +94,19 @@ inline std::vector<std::string> Join(std::vector<std::string> a, const std::vect
     return a;
 }
 
+// Three tracks for the Play dialog's rules: 1 and 3 hold notes with
+// locations 2 and 5, track 2 is empty (total 0) and has no locations;
+// only track 1 has location 7.
+inline Piece ThreeTracksWithLocations() {
+    Piece piece = MakePiece(3);
+    SetTrack(piece, 1, {{60, 2, 64}, {62, 2, 64}, {64, 2, 64}, {65, 2, 64}});
+    SetTrack(piece, 3, {{48, 4, 64}, {50, 4, 64}});
+    piece.locationTable.Set(1, 2, 2);
+    piece.locationTable.Set(1, 5, 4);
+    piece.locationTable.Set(1, 7, 3);
+    piece.locationTable.Set(3, 2, 2);
+    piece.locationTable.Set(3, 5, 3);
+    return piece;
+}
+
 }  // namespace keyloom::test

@@ -14,18 +14,10 @@ using keyloom::ui::frmStartEnd;
 
 namespace {
 
-// Tracks 1 and 3 hold notes, track 2 is empty. Both have locations 2 and 5;
-// only track 1 has location 7.
+// ThreeTracksWithLocations, with a start position left by an earlier performance.
 Piece ThreeTracks() {
-    Piece piece = MakePiece(3);
-    SetTrack(piece, 1, {{60, 2, 64}, {62, 2, 64}, {64, 2, 64}, {65, 2, 64}});
-    SetTrack(piece, 3, {{48, 4, 64}, {50, 4, 64}});
-    piece.locationTable.Set(1, 2, 2);
-    piece.locationTable.Set(1, 5, 4);
-    piece.locationTable.Set(1, 7, 3);
-    piece.locationTable.Set(3, 2, 2);
-    piece.locationTable.Set(3, 5, 3);
-    piece.playPosition.Set(2, 9);  // a value from an earlier performance
+    Piece piece = ThreeTracksWithLocations();
+    piece.playPosition.Set(2, 9);
     return piece;
 }
 
